@@ -22,6 +22,12 @@ std::string requestFor(std::string_view url) {
     return parts ? httpRequestText(*parts) : "(no request)";
 }
 
+// The first line and the Host line of the request sent for `url`.
+std::string requestStart(std::string_view url) {
+    std::string r = requestFor(url);
+    return r.substr(0, r.find("\r\nConnection"));
+}
+
 // Each download test works in a fresh folder of its own under the build folder.
 class HttpGet : public ::testing::Test {
 protected:
@@ -47,34 +53,24 @@ protected:
 
 }  // namespace
 
-TEST(HttpUrl, HostPortAndPath) {
-    auto u = parseHttpUrl("http://klarbrix.fr/update.txt?v=85#top");
-    ASSERT_TRUE(u);
-    EXPECT_EQ(u->host, "klarbrix.fr");
-    EXPECT_EQ(u->port, 80);
-    EXPECT_EQ(u->path, "update.txt?v=85#top");
-
-    u = parseHttpUrl("ftp://example.org:8080");  // the scheme is not looked at
-    ASSERT_TRUE(u);
-    EXPECT_EQ(u->host, "example.org");
-    EXPECT_EQ(u->port, 8080);
-    EXPECT_EQ(u->path, "");
+TEST(HttpUrl, RequestText) {
+    EXPECT_EQ(requestFor("http://klarbrix.fr"),
+              "GET / HTTP/1.1\r\n"
+              "Accept: */*\r\n"
+              "Host: klarbrix.fr\r\n"
+              "Connection: close\r\n"
+              "\r\n");
+    EXPECT_EQ(requestStart("ftp://klarbrix.fr:8080/aide/?q=1#top"),  // the scheme is not looked at
+              "GET /aide/?q=1#top HTTP/1.1\r\nAccept: */*\r\nHost: klarbrix.fr:8080");
+    EXPECT_EQ(requestStart("http://klarbrix.fr:80/update.txt"),
+              "GET /update.txt HTTP/1.1\r\nAccept: */*\r\nHost: klarbrix.fr");
 }
 
 TEST(HttpUrl, UserInfoOnlyBeforeThePath) {
-    auto u = parseHttpUrl("http://user:secret@host:81/a");
-    ASSERT_TRUE(u);
-    EXPECT_EQ(u->host, "host");
-    EXPECT_EQ(u->port, 81);
-    EXPECT_EQ(u->path, "a");
-    EXPECT_EQ(requestFor("http://user:secret@host:81/a").find("secret"), std::string::npos);
-
+    EXPECT_EQ(requestStart("http://user:secret@host:81/a"), "GET /a HTTP/1.1\r\nAccept: */*\r\nHost: host:81");
     // An "@" or ":" inside the path belongs to the path.
-    u = parseHttpUrl("http://host/mail@example.org:25/x");
-    ASSERT_TRUE(u);
-    EXPECT_EQ(u->host, "host");
-    EXPECT_EQ(u->port, 80);
-    EXPECT_EQ(u->path, "mail@example.org:25/x");
+    EXPECT_EQ(requestStart("http://host/mail@example.org:25/x"),
+              "GET /mail@example.org:25/x HTTP/1.1\r\nAccept: */*\r\nHost: host");
 }
 
 TEST(HttpUrl, RefusedUrls) {
@@ -85,22 +81,6 @@ TEST(HttpUrl, RefusedUrls) {
     }
     EXPECT_FALSE(parseHttpUrl(std::string_view("http://ho\0st/", 13)));
     EXPECT_TRUE(parseHttpUrl("http://host:65535/"));
-}
-
-TEST(HttpUrl, RequestText) {
-    EXPECT_EQ(requestFor("http://klarbrix.fr"),
-              "GET / HTTP/1.1\r\n"
-              "Accept: */*\r\n"
-              "Host: klarbrix.fr\r\n"
-              "Connection: close\r\n"
-              "\r\n");
-    EXPECT_EQ(requestFor("http://klarbrix.fr:8080/aide/?q=1"),
-              "GET /aide/?q=1 HTTP/1.1\r\n"
-              "Accept: */*\r\n"
-              "Host: klarbrix.fr:8080\r\n"
-              "Connection: close\r\n"
-              "\r\n");
-    EXPECT_EQ(requestFor("http://klarbrix.fr:80/update.txt"), requestFor("http://klarbrix.fr/update.txt"));
 }
 
 TEST_F(HttpGet, ContentLengthBodyAndTheRequestSent) {
@@ -152,11 +132,6 @@ TEST_F(HttpGet, BadContentLengthRefusesTheAnswer) {
     // Thirty-one characters are still a length.
     EXPECT_EQ(fetch("HTTP/1.1 200 OK\r\nContent-Length: " + thirtyTwo.substr(1) + "\r\n\r\n12345678"), 1);
     EXPECT_EQ(stored(), "12345");
-}
-
-TEST_F(HttpGet, HugeContentLengthKeepsWhatArrived) {
-    EXPECT_EQ(fetch("HTTP/1.1 200 OK\r\nContent-Length: 9000000000000000000\r\n\r\npartial"), 1);
-    EXPECT_EQ(stored(), "partial");
 }
 
 TEST_F(HttpGet, AnswerInSmallPiecesAndAcrossBlocks) {
@@ -248,7 +223,9 @@ TEST_F(HttpGet, StallsAndEarlyEnds) {
         EXPECT_EQ(httpGet(server.url(), file_, quick), 1);
         EXPECT_EQ(stored(), std::string(40, 'x'));
     }
-    // Closes mid-chunk.
+    // A huge length that never comes, a chunk that ends half-way.
+    EXPECT_EQ(fetch("HTTP/1.1 200 OK\r\nContent-Length: 9000000000000000000\r\n\r\npartial"), 1);
+    EXPECT_EQ(stored(), "partial");
     EXPECT_EQ(fetch("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"), 1);
     EXPECT_EQ(stored(), "abc");
     // Never answers: no file.
